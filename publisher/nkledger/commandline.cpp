@@ -253,6 +253,28 @@ Finish addNginxConfig(CLI::App &app)
     };
 }
 
+Finish addCouchPush(CLI::App &app)
+{
+    struct Values
+    {
+        std::string catalogue, database;
+    };
+    auto values = std::make_shared<Values>();
+    CLI::App &command = addCommand(
+        app, "couch-push", "Make a CouchDB database hold a catalogue",
+        "Puts the view in place, sends packages with their files, keywords and links that "
+        "changed,\n"
+        "and removes those that are gone. Makes the database if there is none. A user stands in\n"
+        "DB_URL or in the environment variables NKPM_COUCHDB_USER and NKPM_COUCHDB_PASSWORD.\n"
+        "\n"
+        "Example:\n"
+        "  nkledger couch-push catalogue http://admin:secret@127.0.0.1:5984/catalogue");
+    command.add_option("CATALOGUE_DIR", values->catalogue, "The directory with \"packages\"")
+        ->required();
+    command.add_option("DB_URL", values->database, "The database")->required();
+    return [values] { return CouchPushOptions{text(values->catalogue), text(values->database)}; };
+}
+
 /// What the user typed in place of a command; the parser only says that one is required.
 std::string unknownCommand(const CLI::App &app, int argc, const char *const *argv)
 {
@@ -310,6 +332,7 @@ std::variant<Invocation, ExitCode> parseCommandLine(int argc, const char *const 
         {"diff", addDiff(app)},
         {"serve", addServe(app)},
         {"nginx-config", addNginxConfig(app)},
+        {"couch-push", addCouchPush(app)},
     };
     try {
         app.parse(argc, argv);
