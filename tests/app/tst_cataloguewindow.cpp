@@ -1,0 +1,477 @@
+// SPDX-FileCopyrightText: 2026 NorvakPackageManager contributors
+// SPDX-License-Identifier: MIT
+
+#include "catalogueengine.h"
+#include "screenshot.h"
+
+#include "index/packageindex.h"
+#include "index/packageindexnode.h"
+#include "query/haskeyword.h"
+#include "query/matcheskeywordsearch.h"
+#include "references/packagereference.h"
+
+#include <norvak/locations.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace nk::pm;
+using namespace nk::pm::app;
+
+namespace {
+
+constexpr int patience = 30000; // milliseconds
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+/// Texts in sight that are cut off, but for those that may be of any length.
+QStringList cutOffTexts(const QQuickItem *item)
+{
+    QStringList result;
+    if (!item->isVisible())
+        return result;
+    const QString text = item->property("text").toString();
+    if (item->property("truncated").toBool() && !text.startsWith('/'))
+        result.append(text);
+    const QList<QQuickItem *> children = item->childItems();
+    for (const QQuickItem *child : children)
+        result.append(cutOffTexts(child));
+    return result;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir(from).relativeFilePath(it.next());
+        const QString target = to + '/' + path;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/// The application as its user meets it: a real window, keys and clicks.
+class CatalogueWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void completesASearch();
+    void choosesACategory();
+    void needsOneOfSeveralCategories();
+    void walksTheTypesByKeyboard();
+    void sortsByANumber();
+    void installsAPackage();
+    void tellsWhyAnInstallFailed();
+    void followsRequirements();
+    void refusesAWrongSource();
+    void mergesAndRemovesSources();
+    void startsWithoutASource();
+    void remembers();
+    void reachesEverythingByTab();
+    void views_data();
+    void views();
+
+private:
+    void open(Options options);
+    QQuickItem *item(const QString &name) const
+    {
+        return findItem(m_engine->window()->contentItem(), name);
+    }
+    void click(const QString &name);
+    void type(const QString &text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void openPackage(const QString &id);
+    int shownPackages() const;
+    int matchingPackages(const std::function<bool(PackageNode *)> &matcher) const;
+
+    QScopedPointer<QTemporaryDir> m_directory;
+    QScopedPointer<CatalogueEngine> m_engine;
+    QStringList m_warnings;
+};
+
+void CatalogueWindowTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName("norvak");
+    QCoreApplication::setApplicationName("tst_cataloguewindow");
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    setUpCatalogueModule();
+}
+
+void CatalogueWindowTest::init()
+{
+    QSettings().clear();
+    m_directory.reset(new QTemporaryDir);
+    nk::Locations::setDataLocation(m_directory->filePath("data"));
+    QVERIFY(copyTree(NKPM_EXAMPLE_CATALOGUE, m_directory->filePath("catalogue")));
+    Options options;
+    options.passing = true;
+    options.sources = {{SourceKind::Local, m_directory->filePath("catalogue")}};
+    open(options);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), m_engine->provider().packageCount(), patience);
+    QVERIFY(shownPackages() > 0);
+}
+
+/// QML that goes wrong says so and goes on: here that is a failure.
+void CatalogueWindowTest::cleanup()
+{
+    m_engine.reset();
+    QCOMPARE(m_warnings, QStringList());
+    m_directory.reset();
+}
+
+void CatalogueWindowTest::open(Options options)
+{
+    m_engine.reset();
+    m_warnings.clear();
+    m_engine.reset(new CatalogueEngine(options));
+    connect(m_engine.data(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            m_warnings.append(warning.toString());
+    });
+    QCOMPARE(m_engine->open(), QString());
+    QVERIFY(QTest::qWaitForWindowActive(m_engine->window()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_engine->provider().isReady() || m_engine->provider().sourceCount() == 0, patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->provider().translationsArePending(), patience);
+}
+
+void CatalogueWindowTest::click(const QString &name)
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(item(name), qPrintable(name), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(isStill(m_engine->window()->contentItem()), patience);
+    const QQuickItem *target = item(name);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_engine->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void CatalogueWindowTest::type(const QString &text)
+{
+    for (const QChar letter : text)
+        QTest::keyClick(m_engine->window(), letter.toLatin1());
+}
+
+void CatalogueWindowTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_engine->window(), key, modifiers);
+}
+
+void CatalogueWindowTest::openPackage(const QString &id)
+{
+    click("package " + id);
+    QTRY_VERIFY_WITH_TIMEOUT(item("detailTitle"), patience);
+}
+
+int CatalogueWindowTest::shownPackages() const
+{
+    const QQuickItem *packages = item("packages");
+    return packages ? packages->property("count").toInt() : -1;
+}
+
+int CatalogueWindowTest::matchingPackages(const std::function<bool(PackageNode *)> &matcher) const
+{
+    const auto index = m_engine->provider().packageRepository()->packageIndex();
+    return PackageIndex::selectPackages(index, {}, matcher, {}).size();
+}
+
+void CatalogueWindowTest::completesASearch()
+{
+    const int all = shownPackages();
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("woo");
+    QTRY_VERIFY_WITH_TIMEOUT(item("completionList"), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(item("completionList")->property("count").toInt() > 1, patience);
+    MatchesKeywordSearch search;
+    search.setSearchString("woo");
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), matchingPackages(search.matchFunction()), patience);
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    const QString chosen = item("search")->property("text").toString();
+    QCOMPARE(chosen, QString("wood"));
+    search.setSearchString(chosen);
+    search.setMatchMode(MatchesKeywordSearch::FullMatch);
+    const int matching = matchingPackages(search.matchFunction());
+    QVERIFY(matching > 0 && matching < all);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), matching, patience);
+
+    press(Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), all, patience);
+}
+
+void CatalogueWindowTest::choosesACategory()
+{
+    HasKeyword garden;
+    garden.setKeywordId("garden");
+    const int matching = matchingPackages(garden.matchFunction());
+    QVERIFY(matching > 0 && matching < shownPackages());
+    click("category garden");
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), matching, patience);
+    click("category garden");
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), m_engine->provider().packageCount(), patience);
+}
+
+void CatalogueWindowTest::needsOneOfSeveralCategories()
+{
+    HasKeyword garden;
+    garden.setKeywordId("garden");
+    HasKeyword office;
+    office.setKeywordId("office");
+    const auto isGarden = garden.matchFunction();
+    const auto isOffice = office.matchFunction();
+    click("category garden");
+    click("category office");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownPackages(),
+        matchingPackages([&](PackageNode *node) { return isGarden(node) && isOffice(node); }),
+        patience);
+    click("anyCategory");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownPackages(),
+        matchingPackages([&](PackageNode *node) { return isGarden(node) || isOffice(node); }),
+        patience);
+}
+
+void CatalogueWindowTest::walksTheTypesByKeyboard()
+{
+    item("types")->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QCOMPARE(item("types")->property("chosenType").toString(), QString("furniture:seating"));
+    const int seats = m_engine->provider().summary().packagesByType.value({"furniture", "seating"});
+    QVERIFY(seats > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), seats, patience);
+    press(Qt::Key_Up);
+    press(Qt::Key_Left);
+    QTRY_VERIFY_WITH_TIMEOUT(!item("type furniture:seating"), patience);
+}
+
+void CatalogueWindowTest::sortsByANumber()
+{
+    item("order")->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    auto *model = item("packages")->property("model").value<QAbstractItemModel *>();
+    QVERIFY(model);
+    const int price = model->roleNames().key("price");
+    const auto isSorted = [&] {
+        for (int row = 1; row < model->rowCount(); ++row) {
+            if (model->index(row - 1, 0).data(price).toInt()
+                > model->index(row, 0).data(price).toInt())
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(!isSorted());
+    QMetaObject::invokeMethod(item("order"), "activated", Q_ARG(int, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(isSorted(), patience);
+}
+
+void CatalogueWindowTest::installsAPackage()
+{
+    item("packages")->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Right);
+    press(Qt::Key_Return); // the second package
+    QTRY_VERIFY_WITH_TIMEOUT(item("detailTitle"), patience);
+    const QString id = "armchair-nora";
+    QCOMPARE(m_engine->installs().statusOf(id), int(PackageReference::Unknown));
+    QCOMPARE(item("detailTitle")->property("text").toString(), QString("Nora armchair"));
+
+    click("install");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_engine->installs().statusOf(id), int(PackageReference::Installed), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(item("installState"), patience);
+    QCOMPARE(item("installState")->property("text").toString(), QString("Installed"));
+    QVERIFY(!item("install"));
+    PackageReference *reference = m_engine->provider().packageReference(id);
+    const QString file = reference->fileUrl("armchair-nora.svg").toLocalFile();
+    QVERIFY2(file.startsWith(m_directory->filePath("data")), qPrintable(file));
+    QVERIFY(QFile::exists(file));
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(item("packages"), patience);
+}
+
+void CatalogueWindowTest::tellsWhyAnInstallFailed()
+{
+    const QString id = "armchair-club";
+    openPackage(id);
+    // A file stands where the package's directory has to be.
+    const auto index = m_engine->provider().packageRepository()->packageIndex();
+    const QString path =
+        index->getPackage(QStringRef(&id))->installLocation().directory(false).path();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile obstacle(path);
+    QVERIFY(obstacle.open(QIODevice::WriteOnly));
+    click("install");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_engine->installs().statusOf(id), int(PackageReference::Incomplete), patience);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item("installState")->property("text").toString(), QString("Incomplete"), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(item("installReason"), patience);
+    QVERIFY(item("installReason")->property("text").toString().contains(id));
+    const int seconds = m_engine->installs().find(id)->secondsToRetry();
+    QVERIFY2(seconds > 0 && seconds <= 30, qPrintable(QString::number(seconds)));
+    QVERIFY(item("nextAttempt")->property("text").toString().contains("Next attempt in "));
+}
+
+void CatalogueWindowTest::followsRequirements()
+{
+    openPackage("armchair-nora");
+    click("requirement material-wool");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item("detailTitle")->property("text").toString(), QString("Wool"), patience);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item("detailTitle")->property("text").toString(), QString("Nora armchair"), patience);
+    click("back");
+    QTRY_VERIFY_WITH_TIMEOUT(item("packages"), patience);
+}
+
+void CatalogueWindowTest::refusesAWrongSource()
+{
+    const QString path = m_directory->filePath("nowhere");
+    const QString fault = m_engine->sources().add("local", path);
+    QVERIFY2(fault.contains(path), qPrintable(fault));
+    QVERIFY(m_engine->sources().add("carrier pigeon", path).contains("carrier pigeon"));
+    const QString database = m_engine->sources().add("couchdb", "ftp://me:secret@example.org/db");
+    QVERIFY(!database.isEmpty());
+    QVERIFY(!database.contains("secret"));
+    QCOMPARE(m_engine->sources().rowCount(), 1);
+}
+
+void CatalogueWindowTest::mergesAndRemovesSources()
+{
+    const QString own = m_directory->filePath("own");
+    QVERIFY(QDir().mkpath(own + "/packages/furniture/beds/bed-test"));
+    QFile manifest(own + "/packages/furniture/beds/bed-test/manifest.json");
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write("{\"name\": \"Bed\"}");
+    manifest.close();
+    const int before = shownPackages();
+
+    click("openSources");
+    QTRY_VERIFY_WITH_TIMEOUT(item("newLocation"), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(item("newLocation")->hasActiveFocus(), patience);
+    type(own);
+    press(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), before + 1, patience);
+    QCOMPARE(m_engine->sources().rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_engine->sources().index(1).data(SourceListModel::PackagesRole).toInt(), 1, patience);
+    QVERIFY(
+        m_engine->sources().index(1).data(SourceListModel::LastUpdateRole).toDateTime().isValid());
+
+    m_engine->sources().remove(1);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPackages(), before, patience);
+    press(Qt::Key_Escape);
+}
+
+void CatalogueWindowTest::startsWithoutASource()
+{
+    Options options;
+    options.passing = true;
+    open(options);
+    QCOMPARE(m_engine->provider().sourceCount(), 0);
+    click("emptyAction");
+    QTRY_VERIFY_WITH_TIMEOUT(item("newLocation"), patience);
+}
+
+void CatalogueWindowTest::remembers()
+{
+    Options options;
+    open(options);
+    QCOMPARE(m_engine->sources().add("local", m_directory->filePath("catalogue")), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(shownPackages() > 0, patience);
+    m_engine->installs().install("material-wool");
+    m_engine->window()->setProperty("view", "list");
+    m_engine->window()->resize(900, 600);
+    m_engine->window()->close();
+
+    open(options);
+    QCOMPARE(m_engine->provider().sourceCount(), 1);
+    QCOMPARE(m_engine->window()->size(), QSize(900, 600));
+    QCOMPARE(m_engine->window()->property("view").toString(), QString("list"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_engine->installs().statusOf("material-wool"), int(PackageReference::Installed), patience);
+}
+
+void CatalogueWindowTest::reachesEverythingByTab()
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        press(Qt::Key_Tab);
+        // In a view the current row has the focus, the view is above it.
+        const QQuickItem *focused = m_engine->window()->activeFocusItem();
+        for (; focused; focused = focused->parentItem())
+            reached.append(focused->objectName());
+    }
+    for (const QString name : {"order", "openSources", "types", "categories", "packages", "search"})
+        QVERIFY2(reached.contains(name), qPrintable(name + " not in " + reached.join(' ')));
+}
+
+void CatalogueWindowTest::views_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("view");
+    for (const QString theme : {"light", "dark"}) {
+        for (const QString view : {"grid", "list", "detail", "search", "sources"})
+            QTest::addRow("%s-%s", qPrintable(view), qPrintable(theme)) << theme << view;
+    }
+}
+
+/// In whatever language the program runs: once in English, once in German.
+void CatalogueWindowTest::views()
+{
+    QFETCH(const QString, theme);
+    QFETCH(const QString, view);
+    Options options;
+    options.passing = true;
+    options.theme = theme;
+    options.size = QSize(1000, 700);
+    options.sources = {{SourceKind::Local, m_directory->filePath("catalogue")}};
+    open(options);
+    QTRY_VERIFY_WITH_TIMEOUT(shownPackages() > 0, patience);
+    QMetaObject::invokeMethod(m_engine->window(), "showView", Q_ARG(QVariant, view));
+    QTRY_VERIFY_WITH_TIMEOUT(view != "detail" || item("detailTitle"), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(isStill(m_engine->window()->contentItem()), patience);
+    QCOMPARE(cutOffTexts(m_engine->window()->contentItem()), QStringList());
+
+    QImage picture;
+    grab(*m_engine->window(), [&picture](const QImage &image) { picture = image; });
+    QTRY_VERIFY_WITH_TIMEOUT(!picture.isNull(), patience);
+    QCOMPARE(picture.size(), QSize(1000, 700));
+    const int lightness = picture.pixelColor(500, 690).lightness(); // the status line
+    QVERIFY(theme == "dark" ? lightness < 80 : lightness > 110);    // less below a dialog
+    const QString name = QString("%1-%2-%3.png").arg(QLocale().name().left(2), theme, view);
+    QVERIFY(QDir().mkpath(NKPM_PICTURES));
+    QVERIFY(picture.save(QString(NKPM_PICTURES "/") + name));
+}
+
+QTEST_MAIN(CatalogueWindowTest)
+#include "tst_cataloguewindow.moc"
