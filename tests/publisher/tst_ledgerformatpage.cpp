@@ -21,17 +21,8 @@ class tst_LedgerFormatPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void smallestLedger();
-    void exampleLedger();
-    void signedText();
-    void signedBytesOfTheIssuer();
-
-private:
-    QString block(const QString &heading) const;
-
-    QString m_page;
-    QByteArray m_example;
+    void showsWhatIsPublished_data();
+    void showsWhatIsPublished();
 };
 
 namespace {
@@ -45,15 +36,29 @@ PrivateKey knownKey(const char *seed)
         "-----BEGIN PRIVATE KEY-----\n" + der.toBase64() + "\n-----END PRIVATE KEY-----\n");
 }
 
+const PrivateKey trustKey =
+    knownKey("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+const PrivateKey issuerKey =
+    knownKey("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+
 QByteArray publishedLedger(const CatalogueTree &tree, const QVector<Issuer> &issuers)
 {
     QTemporaryDir directory;
     Progress progress;
-    const PrivateKey trustKey =
-        knownKey("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
-    const PublishReport report =
-        publish({tree.path(), directory.path(), issuers, trustKey.publicKey()}, progress);
-    return report.published ? readFile(Layout(directory.path()).ledgerFile()) : QByteArray();
+    publish({tree.path(), directory.path(), issuers, trustKey.publicKey()}, progress);
+    return readFile(Layout(directory.path()).ledgerFile());
+}
+
+QByteArray exampleLedger()
+{
+    CatalogueTree tree;
+    tree.package("furniture/stool", R"({"title":"Hocker","type":"seat"})");
+    tree.file("packages/furniture/stool/stool.txt", "three legs\n");
+    tree.file("dictionary/chair.json", R"({"type":"noun","strings":{
+        "de":[{"sg":"Stuhl","pl":"Stühle"}], "en":[{"sg":"chair","pl":"chairs"}]}})");
+    tree.link("stool-is-chair", "stool", "is_a", "chair");
+    const auto record = IssuerRecord::issue(issuerKey.publicKey(), "Studio", "", trustKey);
+    return publishedLedger(tree, {{"", issuerKey, record}});
 }
 
 /// \a bytes as the page shows them.
@@ -72,56 +77,26 @@ QString dumpOf(const QByteArray &bytes)
 
 } // namespace
 
-void tst_LedgerFormatPage::initTestCase()
+void tst_LedgerFormatPage::showsWhatIsPublished_data()
 {
-    m_page = readFile(NKPM_DOCS "/ledger-format.md");
-    QVERIFY(!m_page.isEmpty());
-
-    CatalogueTree tree;
-    tree.package("furniture/stool", R"({"title":"Hocker","type":"seat"})");
-    tree.file("packages/furniture/stool/stool.txt", "three legs\n");
-    tree.file("dictionary/chair.json", R"({"type":"noun","strings":{
-        "de":[{"sg":"Stuhl","pl":"Stühle"}], "en":[{"sg":"chair","pl":"chairs"}]}})");
-    tree.link("stool-is-chair", "stool", "is_a", "chair");
-    const PrivateKey trustKey =
-        knownKey("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
-    const PrivateKey key =
-        knownKey("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
-    const IssuerRecord record = IssuerRecord::issue(key.publicKey(), "Studio", "", trustKey);
-    m_example = publishedLedger(tree, {{"", key, record}});
-    QVERIFY(!m_example.isEmpty());
+    const QByteArray example = exampleLedger();
+    const LedgerTables tables = readLedger(example).tables;
+    QCOMPARE(tables.packages.size(), 1);
+    const QByteArray signedText = signedContent(tables.packages[0], tables.types[0]);
+    QTest::addColumn<QString>("block");
+    QTest::newRow("The smallest ledger") << dumpOf(publishedLedger(CatalogueTree(), {}));
+    QTest::newRow("A small ledger, byte by byte") << dumpOf(example);
+    QTest::newRow("What an issuer signs") << QString(signedText) + '\n';
+    QTest::newRow("What the trust key signs") << dumpOf(tables.issuers[0].publicKey.bytes());
 }
 
-/// The first code block below \a heading.
-QString tst_LedgerFormatPage::block(const QString &heading) const
+/// Below the heading that gives the row its name, as the first block of code.
+void tst_LedgerFormatPage::showsWhatIsPublished()
 {
-    const int start = m_page.indexOf("```\n", m_page.indexOf("\n## " + heading + '\n')) + 4;
-    return m_page.mid(start, m_page.indexOf("```\n", start) - start);
-}
-
-void tst_LedgerFormatPage::smallestLedger()
-{
-    QCOMPARE(block("The smallest ledger"), dumpOf(publishedLedger(CatalogueTree(), {})));
-}
-
-void tst_LedgerFormatPage::exampleLedger()
-{
-    QCOMPARE(block("A small ledger, byte by byte"), dumpOf(m_example));
-}
-
-void tst_LedgerFormatPage::signedText()
-{
-    const LedgerTables tables = readLedger(m_example).tables;
-    QCOMPARE(
-        block("What an issuer signs").toUtf8().trimmed(),
-        signedContent(tables.packages.at(0), tables.types.at(0)));
-}
-
-void tst_LedgerFormatPage::signedBytesOfTheIssuer()
-{
-    const LedgerTables tables = readLedger(m_example).tables;
-    const QByteArray key = tables.issuers.at(0).publicKey.bytes();
-    QCOMPARE(block("What the trust key signs"), dumpOf(key));
+    const QString page = readFile(NKPM_SOURCE_DIR "/docs/ledger-format.md");
+    const QString heading = QString("\n## %1\n").arg(QTest::currentDataTag());
+    const int start = page.indexOf("```\n", page.indexOf(heading)) + 4;
+    QTEST(page.mid(start, page.indexOf("```\n", start) - start), "block");
 }
 
 QTEST_GUILESS_MAIN(tst_LedgerFormatPage)
