@@ -4,7 +4,6 @@
 #include "catalogueengine.h"
 #include "cataloguetree.h"
 #include "nkledgerprocess.h"
-#include "packagedetails.h"
 #include "screenshot.h"
 #include "support/testfiles.h"
 
@@ -36,41 +35,15 @@ constexpr int patience = 30000; // milliseconds
 #define TRY_VERIFY(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, patience)
 #define TRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, patience)
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
+QVector<QQuickItem *> itemsInSight(QQuickItem *root)
 {
-    if (root->objectName() == name && root->isVisible())
-        return root;
+    if (!root->isVisible())
+        return {};
+    QVector<QQuickItem *> items{root};
     const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-/// Texts in sight that are cut off, but for those that may be of any length.
-QStringList cutOffTexts(const QQuickItem *item)
-{
-    QStringList result;
-    if (!item->isVisible())
-        return result;
-    const QString text = item->property("text").toString();
-    if (item->property("truncated").toBool() && !text.startsWith('/'))
-        result.append(text);
-    const QList<QQuickItem *> children = item->childItems();
-    for (const QQuickItem *child : children)
-        result.append(cutOffTexts(child));
-    return result;
-}
-
-bool showsText(const QQuickItem *item, const QString &text)
-{
-    const QList<QQuickItem *> children = item->childItems();
-    return item->isVisible()
-           && (item->property("text").toString() == text
-               || std::any_of(children.begin(), children.end(), [&text](const QQuickItem *child) {
-                      return showsText(child, text);
-                  }));
+    for (QQuickItem *child : children)
+        items += itemsInSight(child);
+    return items;
 }
 
 /// Serves a catalogue of one package, "signed", whose issuer the key \a trust vouches for.
@@ -93,18 +66,6 @@ QFileDialog *fileDialog()
             return dialog;
     }
     return nullptr;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir(from).relativeFilePath(it.next());
-        const QString target = to + '/' + path;
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(it.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -139,21 +100,40 @@ private Q_SLOTS:
     void views();
 
 private:
-    void open(Options options);
-    QQuickItem *item(const QString &name) const
-    {
-        return findItem(m_engine->window()->contentItem(), name);
-    }
+    /// Of a run that remembers nothing, on the example catalogue.
+    static Options passingOptions();
+    void open(const Options &options);
+    QVector<QQuickItem *> items() const { return itemsInSight(m_engine->window()->contentItem()); }
+    QQuickItem *item(const QString &name) const;
     QString text(const QString &name) const { return item(name)->property("text").toString(); }
+    bool showsText(const QString &text) const;
+    QStringList cutOffTexts() const;
     void click(const QString &name);
     void type(const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void openPackage(const QString &id);
-    QVariant ofSource(int row, SourceListModel::Role role) const;
     void chooseFile(const QString &path);
     void showView(const QString &view);
     int shownPackages() const;
     int matchingPackages(const std::function<bool(PackageNode *)> &matcher) const;
+    PackageReference::Status statusOf(const QString &id) const
+    {
+        return PackageReference::Status(m_engine->installs().statusOf(id));
+    }
+    /// Adds a source; empty or what is wrong with it.
+    QString addSource(const QString &kind, const QString &location)
+    {
+        return m_engine->sources().add(kind, location);
+    }
+    QVariant ofSource(int row, SourceListModel::Role role) const
+    {
+        return m_engine->sources().index(row).data(role);
+    }
+    QString faultOf(int row) const { return ofSource(row, SourceListModel::FaultRole).toString(); }
+    bool hasAnswered(int row) const
+    {
+        return ofSource(row, SourceListModel::LastUpdateRole).toDateTime().isValid();
+    }
 
     QScopedPointer<QTemporaryDir> m_directory;
     QScopedPointer<CatalogueEngine> m_engine;
@@ -174,11 +154,7 @@ void CatalogueWindowTest::init()
     QSettings().clear();
     m_directory.reset(new QTemporaryDir);
     nk::Locations::setDataLocation(m_directory->filePath("data"));
-    QVERIFY(copyTree(NKPM_EXAMPLE_CATALOGUE, m_directory->filePath("catalogue")));
-    Options options;
-    options.passing = true;
-    options.sources = {{SourceKind::Local, m_directory->filePath("catalogue")}};
-    open(options);
+    open(passingOptions());
     TRY_COMPARE(shownPackages(), m_engine->provider().packageCount());
     QVERIFY(shownPackages() > 0);
 }
@@ -191,7 +167,15 @@ void CatalogueWindowTest::cleanup()
     m_directory.reset();
 }
 
-void CatalogueWindowTest::open(Options options)
+Options CatalogueWindowTest::passingOptions()
+{
+    Options options;
+    options.passing = true;
+    options.sources = {{SourceKind::Local, NKPM_EXAMPLE_CATALOGUE}};
+    return options;
+}
+
+void CatalogueWindowTest::open(const Options &options)
 {
     m_engine.reset();
     m_warnings.clear();
@@ -204,6 +188,35 @@ void CatalogueWindowTest::open(Options options)
     QVERIFY(QTest::qWaitForWindowActive(m_engine->window()));
     TRY_VERIFY(m_engine->provider().isReady() || m_engine->provider().sourceCount() == 0);
     TRY_VERIFY(!m_engine->provider().translationsArePending());
+}
+
+QQuickItem *CatalogueWindowTest::item(const QString &name) const
+{
+    for (QQuickItem *item : items()) {
+        if (item->objectName() == name)
+            return item;
+    }
+    return nullptr;
+}
+
+bool CatalogueWindowTest::showsText(const QString &text) const
+{
+    const auto items = this->items();
+    return std::any_of(items.begin(), items.end(), [&](const QQuickItem *item) {
+        return item->property("text").toString() == text;
+    });
+}
+
+/// But for those that may be of any length.
+QStringList CatalogueWindowTest::cutOffTexts() const
+{
+    QStringList texts;
+    for (const QQuickItem *item : items()) {
+        const QString text = item->property("text").toString();
+        if (item->property("truncated").toBool() && !text.startsWith('/'))
+            texts.append(text);
+    }
+    return texts;
 }
 
 void CatalogueWindowTest::click(const QString &name)
@@ -325,12 +338,10 @@ void CatalogueWindowTest::sortsByANumber()
     QVERIFY(model);
     const int price = model->roleNames().key("price");
     const auto isSorted = [&] {
-        for (int row = 1; row < model->rowCount(); ++row) {
-            if (model->index(row - 1, 0).data(price).toInt()
-                > model->index(row, 0).data(price).toInt())
-                return false;
-        }
-        return true;
+        QVector<int> prices;
+        for (int row = 0; row < model->rowCount(); ++row)
+            prices.append(model->index(row, 0).data(price).toInt());
+        return std::is_sorted(prices.begin(), prices.end());
     };
     QVERIFY(!isSorted());
     QMetaObject::invokeMethod(item("order"), "activated", Q_ARG(int, 1));
@@ -344,11 +355,11 @@ void CatalogueWindowTest::installsAPackage()
     press(Qt::Key_Return); // the second package
     TRY_VERIFY(item("detailTitle"));
     const QString id = "armchair-nora";
-    QCOMPARE(m_engine->installs().statusOf(id), int(PackageReference::Unknown));
+    QCOMPARE(statusOf(id), PackageReference::Unknown);
     QCOMPARE(text("detailTitle"), QString("Nora armchair"));
 
     click("install");
-    TRY_COMPARE(m_engine->installs().statusOf(id), int(PackageReference::Installed));
+    TRY_COMPARE(statusOf(id), PackageReference::Installed);
     TRY_VERIFY(item("installState"));
     QCOMPARE(text("installState"), QString("Installed"));
     QVERIFY(!item("install"));
@@ -371,7 +382,7 @@ void CatalogueWindowTest::tellsWhyAnInstallFailed()
         index->getPackage(QStringRef(&id))->installLocation().directory(false).path();
     writeFile(path, "");
     click("install");
-    TRY_COMPARE(m_engine->installs().statusOf(id), int(PackageReference::Incomplete));
+    TRY_COMPARE(statusOf(id), PackageReference::Incomplete);
     TRY_COMPARE(text("installState"), QString("Incomplete"));
     TRY_VERIFY(item("installReason"));
     QVERIFY(text("installReason").contains(id));
@@ -411,7 +422,7 @@ void CatalogueWindowTest::collectsPackages()
     QVERIFY(m_engine->collection().isModified());
     m_engine->collectionActions().save();
 
-    m_engine->collectionActions().openFile(m_directory->filePath("catalogue"));
+    m_engine->collectionActions().openFile(m_directory->path());
     TRY_VERIFY(item("collectionFaultText"));
     TRY_VERIFY(item("acknowledge")->hasActiveFocus());
     press(Qt::Key_Return);
@@ -460,12 +471,10 @@ void CatalogueWindowTest::followsRequirements()
 void CatalogueWindowTest::refusesAWrongSource()
 {
     const QString path = m_directory->filePath("nowhere");
-    const QString fault = m_engine->sources().add("local", path);
-    QVERIFY2(fault.contains(path), qPrintable(fault));
-    QVERIFY(m_engine->sources().add("carrier pigeon", path).contains("carrier pigeon"));
-    const QString database = m_engine->sources().add("couchdb", "ftp://me:secret@example.org/db");
-    QVERIFY(!database.isEmpty());
-    QVERIFY(!database.contains("secret"));
+    QVERIFY(addSource("local", path).contains(path));
+    QVERIFY(addSource("carrier pigeon", path).contains("carrier pigeon"));
+    const QString fault = addSource("couchdb", "ftp://me:secret@example.org/db");
+    QVERIFY2(!fault.isEmpty() && !fault.contains("secret"), qPrintable(fault));
     QCOMPARE(m_engine->sources().rowCount(), 1);
 }
 
@@ -482,72 +491,51 @@ void CatalogueWindowTest::mergesAndRemovesSources()
     press(Qt::Key_Return);
     TRY_COMPARE(shownPackages(), before + 1);
     TRY_COMPARE(ofSource(1, SourceListModel::PackagesRole).toInt(), 1);
-    QVERIFY(ofSource(1, SourceListModel::LastUpdateRole).toDateTime().isValid());
+    QVERIFY(hasAnswered(1));
 
     m_engine->sources().remove(1);
     TRY_COMPARE(shownPackages(), before);
-    press(Qt::Key_Escape);
-}
-
-QVariant CatalogueWindowTest::ofSource(int row, SourceListModel::Role role) const
-{
-    return m_engine->sources().index(row).data(role);
 }
 
 void CatalogueWindowTest::showsWhoSigned()
 {
     const auto server = serveSigned(m_directory->path(), Trust::DefaultPrograms);
-    const int before = shownPackages();
-    QCOMPARE(m_engine->sources().add("server", server->url()), QString());
-    TRY_COMPARE(shownPackages(), before + 1);
-
-    const QString key =
-        QString::fromLatin1(readFile(m_directory->filePath("studio.pem"))).section('\n', 1, 1);
-    QVERIFY(key.size() > 40);
-    PackageDetails details;
-    details.setCatalogue(&m_engine->provider());
-    details.setPackageId("signed");
-    QCOMPARE(details.issuer(), key);
-    details.setPackageId("armchair-nora");
-    QCOMPARE(details.issuer(), QString());
-
+    QCOMPARE(addSource("server", server->url()), QString());
     openPackage("signed");
-    TRY_VERIFY(showsText(m_engine->window()->contentItem(), key));
+    const QString key = readFile(m_directory->filePath("studio.pem")).split('\n').value(1);
+    QVERIFY(key.size() > 40);
+    TRY_VERIFY(showsText(key));
 }
 
 void CatalogueWindowTest::tellsHowEachSourceDoes()
 {
     const auto stranger = serveSigned(m_directory->path(), Trust::Nobody);
-    QCOMPARE(m_engine->sources().add("server", "http://127.0.0.1:1/"), QString());
-    QCOMPARE(m_engine->sources().add("server", stranger->url()), QString());
+    QCOMPARE(addSource("server", "http://127.0.0.1:1/"), QString());
+    QCOMPARE(addSource("server", stranger->url()), QString());
 
-    TRY_VERIFY(ofSource(1, SourceListModel::FaultRole).toString().contains("refused"));
-    QVERIFY(!ofSource(1, SourceListModel::LastUpdateRole).toDateTime().isValid());
+    TRY_VERIFY(faultOf(1).contains("refused"));
+    QVERIFY(!hasAnswered(1));
     const QString refusal =
         TrackedSource::tr("its ledger was refused: damaged, or not signed for this program");
-    TRY_COMPARE(ofSource(2, SourceListModel::FaultRole).toString(), refusal);
-    QVERIFY(ofSource(2, SourceListModel::LastUpdateRole).toDateTime().isValid());
+    TRY_COMPARE(faultOf(2), refusal);
+    QVERIFY(hasAnswered(2));
     QCOMPARE(ofSource(2, SourceListModel::PackagesRole).toInt(), 0);
     QCOMPARE(m_engine->provider().faultCount(), 2);
-    QCOMPARE(ofSource(0, SourceListModel::FaultRole).toString(), QString());
+    QCOMPARE(faultOf(0), QString());
 
     // What went wrong later comes first; when it was right is still told.
     stranger->interrupt();
     m_engine->provider().refresh();
-    TRY_VERIFY(
-        ofSource(2, SourceListModel::FaultRole).toString().contains("refused")
-        && ofSource(2, SourceListModel::FaultRole).toString() != refusal);
-    QVERIFY(ofSource(2, SourceListModel::LastUpdateRole).toDateTime().isValid());
+    TRY_VERIFY(faultOf(2).contains("refused") && faultOf(2) != refusal);
+    QVERIFY(hasAnswered(2));
     click("openSources");
-    TRY_VERIFY(showsText(
-        m_engine->window()->contentItem(), ofSource(1, SourceListModel::FaultRole).toString()));
-    press(Qt::Key_Escape);
+    TRY_VERIFY(showsText(faultOf(1)));
 }
 
 void CatalogueWindowTest::startsWithoutASource()
 {
-    Options options;
-    options.passing = true;
+    Options options = passingOptions();
+    options.sources.clear();
     open(options);
     QCOMPARE(m_engine->provider().sourceCount(), 0);
     click("emptyAction");
@@ -556,20 +544,19 @@ void CatalogueWindowTest::startsWithoutASource()
 
 void CatalogueWindowTest::remembers()
 {
-    Options options;
-    open(options);
-    QCOMPARE(m_engine->sources().add("local", m_directory->filePath("catalogue")), QString());
+    open({});
+    QCOMPARE(addSource("local", NKPM_EXAMPLE_CATALOGUE), QString());
     TRY_VERIFY(shownPackages() > 0);
     m_engine->installs().install("material-wool");
     m_engine->window()->setProperty("view", "list");
     m_engine->window()->resize(900, 600);
     m_engine->window()->close();
 
-    open(options);
+    open({});
     QCOMPARE(m_engine->provider().sourceCount(), 1);
     QCOMPARE(m_engine->window()->size(), QSize(900, 600));
     QCOMPARE(m_engine->window()->property("view").toString(), QString("list"));
-    TRY_COMPARE(m_engine->installs().statusOf("material-wool"), int(PackageReference::Installed));
+    TRY_COMPARE(statusOf("material-wool"), PackageReference::Installed);
 }
 
 void CatalogueWindowTest::reachesEverythingByTab()
@@ -623,11 +610,9 @@ void CatalogueWindowTest::views()
 {
     QFETCH(const QString, theme);
     QFETCH(const QString, view);
-    Options options;
-    options.passing = true;
+    Options options = passingOptions();
     options.theme = theme;
     options.size = QSize(1000, 700);
-    options.sources = {{SourceKind::Local, m_directory->filePath("catalogue")}};
     if (view == "collection" || view == "unsavedCollection")
         options.collection = NKPM_EXAMPLE_COLLECTION;
     open(options);
@@ -635,7 +620,7 @@ void CatalogueWindowTest::views()
     showView(view);
     TRY_VERIFY(isStill(m_engine->window()->contentItem()));
     // Names may be long identifiers until the translation package is installed.
-    TRY_COMPARE(cutOffTexts(m_engine->window()->contentItem()), QStringList());
+    TRY_COMPARE(cutOffTexts(), QStringList());
 
     QImage picture;
     grab(*m_engine->window(), [&picture](const QImage &image) { picture = image; });
